@@ -97,6 +97,22 @@ TEST_F(SealedOptions, AValueForAnotherKeyUserOrChangedOnTheWayDoesNotOpen)
     EXPECT_EQ(opening(plain, "mia", filterKey.privateKey), SealedKeysOpening::NothingSealed);
 }
 
+TEST_F(SealedOptions, SealingAgainReplacesAnEarlierSealedValueWhole)
+{
+    // Settings that started from a sent job's carry its sealed pieces; a longer old value
+    // leaves pieces beyond the new value's last.
+    JobOptionMap earlier = dialogJob();
+    earlier[std::string(keys::kLoginName1Prefix) + "3"] = std::string(254, 'B');
+    ASSERT_TRUE(korvane::settings::sealSecretKeys(earlier, filterKey.publicKey, "mia"));
+    JobOptionMap again = dialogJob();
+    for (const auto& [key, value] : earlier)
+        if (key.starts_with(korvane::settings::kSealedPrefix))
+            again[key] = value;
+    ASSERT_TRUE(korvane::settings::sealSecretKeys(again, filterKey.publicKey, "mia"));
+    ASSERT_EQ(korvane::settings::openSealedKeys(again, filterKey.privateKey, "mia"), SealedKeysOpening::Opened);
+    EXPECT_EQ(again, dialogJob());
+}
+
 TEST_F(SealedOptions, ANonKeyIsRefusedAndThePrivateKeyRoundTripsThroughPem)
 {
     JobOptionMap sent = dialogJob();
@@ -108,6 +124,10 @@ TEST_F(SealedOptions, ANonKeyIsRefusedAndThePrivateKeyRoundTripsThroughPem)
     EXPECT_EQ(korvane::crypto::sealPrivateKeyFromPem(pem), filterKey.privateKey);
     EXPECT_EQ(korvane::crypto::sealPublicKeyOf(filterKey.privateKey), filterKey.publicKey);
     EXPECT_FALSE(korvane::crypto::sealPrivateKeyFromPem("-----BEGIN PRIVATE KEY-----\nAAAA\n"));
+    // A key of the same shape for signatures (Ed25519, RFC 8410's example) is no sealing key.
+    EXPECT_FALSE(korvane::crypto::sealPrivateKeyFromPem(
+        "-----BEGIN PRIVATE KEY-----\nMC4CAQAwBQYDK2VwBCIEINTuctv5E1hK1bbY8fdp+K06/nwoy/HU++CXqI9EdVhC\n"
+        "-----END PRIVATE KEY-----\n"));
 }
 
 }  // namespace
